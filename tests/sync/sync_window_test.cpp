@@ -23,6 +23,7 @@
 #include "store/data_files.h"
 #include "sync/background_sync.h"
 #include "sync/password.h"
+#include "sync/setup.h"
 #include "sync/sync_state.h"
 #include "tests/sync/radicale.h"
 #include "tests/sync/relay.h"
@@ -240,6 +241,27 @@ TEST_F(SyncWindowTest, KeychainKeepsThePasswordAndNoFileHoldsIt) {
   const sync::PasswordLookup carol = sync::ReadPassword(elsewhere, QStringLiteral("carol"));
   EXPECT_FALSE(carol.ok());
   EXPECT_TRUE(carol.error.contains(QStringLiteral("No password is saved"))) << carol.error.toStdString();
+  // A password an older version left inside an address in Sync.dat moves
+  // into the store and out of the file.
+  {
+    QTemporaryDir old_folder;
+    store::DataFiles old_files;
+    old_files.SetDataDir(old_folder.path());
+    ASSERT_EQ(old_files.OpenDataFiles(), store::OpenResult::kOpened);
+    sync::SyncState state;
+    state.settings.server = QUrl(QStringLiteral("https://dave:old-s3cret@dav.example.org/dav/"));
+    store::Operation op(old_files);
+    sync::SaveState(old_files, op, state);
+    ASSERT_TRUE(op.Commit().stored());
+    EXPECT_TRUE(sync::MoveLoginOutOfAddresses(old_files).contains("into the desktop's secret store"));
+    const sync::PasswordLookup dave = sync::ReadPassword(elsewhere, QStringLiteral("dave"));
+    EXPECT_EQ(dave.password, QStringLiteral("old-s3cret")) << dave.error.toStdString();
+    EXPECT_EQ(sync::LoadState(old_files)->settings.user, QStringLiteral("dave"));
+    QFile file(old_folder.filePath(QStringLiteral("Sync.dat")));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(file.readAll().contains("old-s3cret"));
+    EXPECT_TRUE(sync::MoveLoginOutOfAddresses(old_files).isNull());
+  }
 
   // Through the window: saved with the settings, then used with the box empty.
   Fill(server_.url(), server_.password());
